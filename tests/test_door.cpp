@@ -81,6 +81,18 @@ TEST_F(DoorTest, AGltfComesThroughTheModelLibraryInMetresZUpWithItsTextureFoundB
     EXPECT_EQ(texture->Pixels.Rgba, (std::vector<unsigned char>{10, 200, 30, 255}));
 }
 
+TEST_F(DoorTest, APictureOfTheSameNameWhereTheUserIsDoesNotStandInForTheModelsOwn) {
+    Write("model/skin.png", Png(1, 1, {0, 0, 255}));
+    Write("elsewhere/skin.png", Png(1, 1, {255, 0, 0}));
+    const fs::path before = fs::current_path();
+    fs::current_path(Dir / "elsewhere");
+    const TOpenedModel model = Open(Write("model/tri.gltf", Gltf("skin.png")));
+    fs::current_path(before);
+    const TDoorTexture* texture = TextureOf(model, *model.Asset->VisualScenes->Items[0]);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->Pixels.Rgba, (std::vector<unsigned char>{0, 0, 255, 255}));
+}
+
 TEST_F(DoorTest, ATextureThatIsNoImageOrHasAControlByteInItsNameIsNeverRead) {
     Write("secret/id_key", "-----BEGIN OPENSSH PRIVATE KEY-----\nAAAA\n");
     fs::create_symlink(Dir / "secret/id_key", Dir / "model/wood.jpg");
